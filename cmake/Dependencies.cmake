@@ -20,11 +20,9 @@ if(BUSGAME_WINDOW)
   pkg_check_modules(imgui REQUIRED IMPORTED_TARGET imgui)
 endif()
 
-# Components register themselves from static initialisers, which the linker drops from static
-# libraries unless the whole archive goes in. Executables link the project's libraries this way.
+# Components register themselves from static initialisers, so every object file of the project's
+# libraries must reach the program: they are object libraries, and each program links the ones it
+# uses directly (object files do not pass on through other libraries).
 function(busgame_link_whole target)
   target_link_libraries(${target} PRIVATE ${ARGN})
-  foreach(lib ${ARGN})
-    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
-  endforeach()
 endfunction()

@@ -21,6 +21,7 @@ bool Time::next_fixed_step() {
   }
   accumulator_ -= fixed_step;
   fixed_clock_ += fixed_step;
+  ++fixed_steps_;
   in_fixed_step_ = true;
   return true;
 }

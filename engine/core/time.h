@@ -14,6 +14,7 @@ class Time {
   double now() const { return in_fixed_step_ ? fixed_clock_ : clock_; }
   double frame_clock() const { return clock_; }
   long frame_count() const { return frames_; }
+  long fixed_step_count() const { return fixed_steps_; }
   bool in_fixed_step() const { return in_fixed_step_; }
 
   // Frame loop side.
@@ -31,6 +32,7 @@ class Time {
   double fixed_clock_ = 0.0;
   double accumulator_ = 0.0;
   long frames_ = 0;
+  long fixed_steps_ = 0;
   bool in_fixed_step_ = false;
 };
 

@@ -1,0 +1,7 @@
+#include "engine/render/light.h"
+
+#include "engine/core/registry.h"
+
+namespace engine {
+REGISTER_COMPONENT(Light);
+}
