@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
   [[maybe_unused]] auto* seconds = cli.add_option("--seconds", options.seconds, "game seconds to run at most")->check(CLI::PositiveNumber);
   cli.add_option("--frame-time", options.frame_time, "seconds per headless frame")->check(CLI::Range(0.001f, 0.333f));
   cli.add_option("--input", options.input_script, "input script to replay")->check(CLI::ExistingFile);
-  cli.add_flag("--autopilot", options.autopilot, "let the autopilot drive the bus");
+  bool autopilot_asked = false, autopilot_refused = false;
+  cli.add_flag("--autopilot", autopilot_asked, "let the autopilot drive the bus (headless default without --input)");
+  cli.add_flag("--no-autopilot", autopilot_refused, "nobody drives unless an input script does")->excludes("--autopilot");
   cli.add_option("--expect", expect, "exit 1 unless the run ends this way")->check(CLI::IsMember({"success", "failure"}));
   cli.add_option("--report", report, "report format")->check(CLI::IsMember({"text", "json"}));
   cli.add_option("--content", options.content_dir, "content folder")->check(CLI::ExistingDirectory);
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, display ? "busgame: built without the window; running headless\n"
                                  : "busgame: no display; running headless\n");
   }
+  // Headless, somebody has to drive: the autopilot, unless a script does or it was refused.
+  options.autopilot = autopilot_asked || (!autopilot_refused && !options.input_script);
   engine::World world;
   const app::RunResult result = app::run_headless(world, options);
   if (!result.load_error.empty()) {

@@ -125,11 +125,11 @@ BusParts add_bus(SceneWriter& w, const Pose& pose) {
 
   // Physics and behaviour on the root: all solid colliders and the trigger box sit here, so a
   // contact reads the same from the collider's object and from the body's.
-  w.component(bus.root, "RigidBody", {{"mass", 10000}, {"drag", 0.05}, {"angular_drag", 0.5}});
+  w.component(bus.root, "RigidBody", {{"mass", 10000}, {"drag", 0.09}, {"angular_drag", 0.5}});
   add_box_collider(w, bus.root, {2.5f, 2.6f, 12.0f}, {0, body_bottom + 1.3f, 0});
   add_box_collider(w, bus.root, {2.7f, 2.8f, 12.4f}, {0, body_bottom + 1.3f, 0}, true);
   const auto wheel = [&](int i) { return SceneWriter::ref(bus.wheel_colliders[static_cast<std::size_t>(i)], "WheelCollider"); };
-  w.component(bus.root, "Busengine", {{"busspeed", 3300}, {"MR", wheel(2)}, {"ML", wheel(3)}});
+  w.component(bus.root, "Busengine", {{"busspeed", 5200}, {"MR", wheel(2)}, {"ML", wheel(3)}});
   w.component(bus.root, "Drive", {{"steerforce", 30}, {"backsteerforce", -8}, {"FR", wheel(0)}, {"FL", wheel(1)},
                                   {"BR", wheel(4)}, {"BL", wheel(5)}});
   w.component(bus.root, "Centerofmass", {{"com", Json::array({0, 1.0, -0.8})}});

@@ -83,9 +83,9 @@ int image(SceneWriter& w, int parent, const std::string& name, Json place, glm::
 }
 
 void add_scenery(SceneWriter& w, const LevelDescription& level) {
-  const int ground = w.object("Ground", 0, {{0, -0.5f, 0}});
-  add_box_collider(w, ground, {2000, 1, 2000});
-  visual(w, ground, "Grass", "box", {2000, 0.02f, 2000}, {rgb(92, 140, 70)}, {{0, 0.5f, 0}});
+  const int ground = w.object("Ground");
+  add_ground_plane(w, ground, 1000);
+  visual(w, ground, "Grass", "box", {2000, 0.02f, 2000}, {rgb(92, 140, 70)}, {{0, -0.011f, 0}});
 
   const int roads = w.object("Road");
   Dice dice(level.seed);

@@ -25,6 +25,14 @@ void add_box_collider(SceneWriter& w, int id, glm::vec3 size, glm::vec3 center, 
   w.component(id, "BoxCollider", fields);
 }
 
+void add_ground_plane(SceneWriter& w, int id, float half_size) {
+  const float h = half_size;
+  w.component(id, "MeshCollider",
+              {{"vertices", Json::array({SceneWriter::vec({-h, 0, -h}), SceneWriter::vec({-h, 0, h}),
+                                          SceneWriter::vec({h, 0, h}), SceneWriter::vec({h, 0, -h})})},
+               {"triangles", Json::array({0, 1, 2, 2, 3, 0})}});
+}
+
 int solid_box(SceneWriter& w, int parent, const std::string& name, const Pose& pose, glm::vec3 size,
               const Look& look) {
   const int id = w.object(name, parent, pose);
