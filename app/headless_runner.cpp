@@ -51,38 +51,48 @@ struct BusTracker {
 
 }  // namespace
 
+void start_world(engine::World& world, const RunOptions& options) {
+  world.random().seed(options.seed);
+  world.service<engine::Resources>().set_content_dir(options.content_dir);
+  engine::install_scene_loader(world, options.content_dir);
+  engine::load_scene_file(world, scene_file(options));
+}
+
+Driver::Driver(const RunOptions& options) : use_autopilot_(options.autopilot) {
+  if (options.input_script) script_ = engine::InputScript::load(*options.input_script);
+}
+
+void Driver::before_frame(engine::World& world) {
+  if (script_)
+    script_->play(static_cast<float>(world.time().frame_clock()), world.input(),
+                  [&](const std::string& button, bool pressed) {
+                    auto& ui = world.service<engine::UiSystem>();
+                    if (pressed) ui.press(button);
+                    else ui.release(button);
+                  });
+  if (use_autopilot_) autopilot_.drive(world);
+}
+
 RunResult run_headless(engine::World& world, const RunOptions& options) {
   RunResult result;
   result.scene = options.scene;
   result.seed = options.seed;
   engine::LogCapture log;
-  world.random().seed(options.seed);
-  world.service<engine::Resources>().set_content_dir(options.content_dir);
-  engine::install_scene_loader(world, options.content_dir);
-
-  std::optional<engine::InputScript> script;
+  std::optional<Driver> driver;
   try {
-    if (options.input_script) script = engine::InputScript::load(*options.input_script);
-    engine::load_scene_file(world, scene_file(options));
+    driver.emplace(options);
+    start_world(world, options);
   } catch (const std::exception& e) {
     result.load_error = e.what();
     return result;
   }
 
-  Autopilot autopilot;
   OutcomeWatch outcome;
   BusTracker tracker;
   const int frames = static_cast<int>(std::ceil(options.seconds / options.frame_time - 1e-9));
   double next_progress = 10.0;
   for (int i = 0; i < frames && !world.quit_requested(); ++i) {
-    if (script)
-      script->play(static_cast<float>(world.time().frame_clock()), world.input(),
-                   [&](const std::string& button, bool pressed) {
-                     auto& ui = world.service<engine::UiSystem>();
-                     if (pressed) ui.press(button);
-                     else ui.release(button);
-                   });
-    if (options.autopilot) autopilot.drive(world);
+    driver->before_frame(world);
     const auto start = std::chrono::steady_clock::now();
     world.run_frame(options.frame_time);
     const auto end = std::chrono::steady_clock::now();
@@ -94,7 +104,7 @@ RunResult run_headless(engine::World& world, const RunOptions& options) {
     if (outcome.decided_at() && now >= *outcome.decided_at() + 1.0) break;
     if (!options.quiet && now >= next_progress) {
       std::fprintf(stderr, "busgame: %.0f s of game time, bus %.0f m, %s\n", now, result.bus_distance_m,
-                   autopilot.state().c_str());
+                   driver->autopilot().state().c_str());
       next_progress += 10.0;
     }
   }

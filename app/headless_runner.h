@@ -1,6 +1,9 @@
 #pragma once
 // Runs a scene without a window: a fixed frame time, a seed, an optional input script or the
 // autopilot, and a record of what happened for the report.
+#include "app/autopilot.h"
+#include "engine/input/input_script.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +41,24 @@ struct RunResult {
   std::vector<double> frame_milliseconds;  // wall-clock cost of each frame
   int errors = 0;
   int warnings = 0;
+};
+
+// Seeds the world, points it at the content folder, installs the scene loader and loads the
+// start scene (a build index or a file). Throws when the scene or the input script is bad.
+void start_world(engine::World& world, const RunOptions& options);
+
+// Works the player's controls before each frame, in a window as headless: the input script's
+// events that are due, then the autopilot.
+class Driver {
+ public:
+  explicit Driver(const RunOptions& options);
+  void before_frame(engine::World& world);
+  const Autopilot& autopilot() const { return autopilot_; }
+
+ private:
+  std::optional<engine::InputScript> script_;
+  bool use_autopilot_;
+  Autopilot autopilot_;
 };
 
 // Loads the scene and runs it; returns what happened.

@@ -1,6 +1,11 @@
 #include "app/window_runner.h"
 
+#include "app/keyboard_shortcuts.h"
+
+#include "engine/ads/ad_system.h"
+#include "engine/ads/local_ad_provider.h"
 #include "engine/core/dispatch.h"
+#include "engine/core/external_link.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/debug_draw.h"
@@ -8,6 +13,7 @@
 #include "engine/render/gl/screenshot.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/build_settings.h"
+#include "engine/scene/settings.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_file.h"
 #include "engine/window/debug_overlay.h"
@@ -17,6 +23,8 @@
 #include "engine/window/ui_pointer.h"
 
 #include <SDL.h>
+
+#include <imgui.h>
 
 #include <chrono>
 #include <cstdio>
@@ -69,28 +77,38 @@ void collect_debug_lines(engine::World& world, engine::DebugDraw& draw, const Wi
 
 }  // namespace
 
-bool load_start_scene(engine::World& world, const RunOptions& options) {
-  world.random().seed(options.seed);
-  world.service<engine::Resources>().set_content_dir(options.content_dir);
-  engine::install_scene_loader(world, options.content_dir);
-  const std::string& scene = options.scene;
-  const bool build_index = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-  try {
-    // An unknown build index logs an error through the scene loader and loads nothing.
-    if (build_index) world.load_now(std::stoi(scene));
-    else engine::load_scene_file(world, scene);
-  } catch (const std::exception& e) {
-    engine::log_error("{}", e.what());
-  }
-  return !world.objects().empty();
+namespace {
+
+// The local advert provider's interstitial: a full-screen panel until its close button.
+void draw_advert(engine::World& world, glm::vec2 screen) {
+  engine::LocalAdProvider* ads = world.service<engine::AdSystem>().local_provider();
+  if (!ads) return;
+  ads->set_presents_panel(true);
+  const auto unit = ads->on_screen();
+  if (!unit) return;
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({screen.x, screen.y});
+  ImGui::SetNextWindowBgAlpha(0.96f);
+  ImGui::Begin("Advert", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+  ImGui::SetCursorPos({screen.x * 0.5f - 120.0f, screen.y * 0.4f});
+  ImGui::Text("Advert (%s)", unit->c_str());
+  ImGui::SetCursorPos({screen.x - 140.0f, 20.0f});
+  if (ImGui::Button("Close", {120, 48})) ads->close();
+  ImGui::End();
 }
 
-int run_window(engine::World& world, const WindowOptions& options) {
+}  // namespace
+
+int run_window(engine::World& world, const WindowOptions& options, Driver* driver) {
+  // A window is where a person can follow a link; headless runs only log them.
+  if (world.service<engine::Settings>().flag("links/open_in_browser", false))
+    engine::set_link_opener(engine::xdg_open_link_opener());
   engine::SdlWindow window(options.window);
   engine::GlRenderer renderer;
   engine::ImguiLayer imgui(window);
   engine::RenderSystem& render_system = world.service<engine::RenderSystem>();
   engine::OpenAlMixer& mixer = world.service<engine::OpenAlMixer>();
+  world.service<KeyboardShortcuts>();
   engine::PointerRouter pointers;
   bool overlay = false;
 
@@ -113,6 +131,7 @@ int run_window(engine::World& world, const WindowOptions& options) {
     const glm::ivec2 pixels = window.drawable_size();
     if (pixels.y > 0) render_system.set_aspect(static_cast<float>(pixels.x) / static_cast<float>(pixels.y));
     const long fixed_steps_before = world.time().fixed_step_count();
+    if (driver) driver->before_frame(world);
     world.run_frame(dt);
 
     renderer.draw(world, pixels);
@@ -123,6 +142,7 @@ int run_window(engine::World& world, const WindowOptions& options) {
     }
     imgui.begin_frame();
     imgui.draw_widgets(world, screen);
+    draw_advert(world, screen);
     if (overlay)
       engine::draw_debug_overlay({dt, world.time().smoothed_frame_time(), world.time().fixed_step_count() - fixed_steps_before,
                                   world.objects().size(), renderer.stats().drawn, renderer.stats().shadow_casters,
@@ -148,12 +168,16 @@ int run_window(engine::World& world, const WindowOptions& options) {
 
 int play_in_window(const RunOptions& run, const WindowOptions& options) {
   engine::World world;
-  if (!load_start_scene(world, run)) {
-    std::fprintf(stderr, "busgame: scene %s did not load\n", run.scene.c_str());
+  std::optional<Driver> driver;
+  try {
+    driver.emplace(run);
+    start_world(world, run);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "busgame: %s\n", e.what());
     return 3;
   }
   try {
-    return run_window(world, options);
+    return run_window(world, options, &*driver);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "busgame: %s\n", e.what());
     return 1;

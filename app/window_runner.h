@@ -25,11 +25,11 @@ struct WindowOptions {
 
 // Prepares the world as the headless runner does (seed, content folder, scene loader) and loads
 // the start scene; false when nothing loaded.
-bool load_start_scene(engine::World& world, const RunOptions& options);
 
-// Opens the window and runs the world's frames. Returns 0, or 1 when the screenshot could not be
-// written. Throws std::runtime_error when no window can be opened.
-int run_window(engine::World& world, const WindowOptions& options);
+// Opens the window and runs the world's frames; the driver, when given, works the controls
+// before each frame. Returns 0, or 1 when the screenshot could not be written. Throws
+// std::runtime_error when no window can be opened.
+int run_window(engine::World& world, const WindowOptions& options, Driver* driver = nullptr);
 
 // The game program's window mode: loads the start scene into a new world and runs it. Returns the
 // program's exit status: 0 done, 1 no window or no screenshot, 3 the scene did not load.

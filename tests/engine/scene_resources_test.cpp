@@ -5,6 +5,7 @@
 #include "engine/scene/build_settings.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_error.h"
+#include "engine/scene/scene_file.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -142,7 +143,8 @@ TEST_F(SceneBuildIndex, BadBuildFileNamesItsLineAndKey) {
 TEST_F(SceneBuildIndex, DemoContentLoadsAndRuns) {
   engine::install_scene_loader(world, BUSGAME_SOURCE_DIR "/content");
   LogCapture log;
-  world.load_now(0);
+  // Build index 0 is the main menu; the demo is a scene file of its own.
+  engine::load_scene_file(world, BUSGAME_SOURCE_DIR "/content/scenes/demo.json");
   SceneObject* turntable = world.find("Turntable");
   ASSERT_NE(turntable, nullptr);
   for (int frame = 0; frame < 20; ++frame) world.run_frame(0.1f);

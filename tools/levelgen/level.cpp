@@ -1,6 +1,9 @@
 #include "tools/levelgen/level.h"
 
 #include "tools/levelgen/bus.h"
+#include "tools/levelgen/cabin.h"
+#include "tools/levelgen/cameras.h"
+#include "tools/levelgen/selection.h"
 #include "tools/levelgen/parts.h"
 
 #include <glm/geometric.hpp>
@@ -151,7 +154,7 @@ void add_traffic_and_goal(SceneWriter& w, const LevelDescription& level) {
   }
 }
 
-Ui add_ui(SceneWriter& w, const BusParts& bus) {
+Ui add_ui(SceneWriter& w, const BusParts& bus, const BusCabin& cabin, const CameraRigs& rigs) {
   Ui ui;
   ui.driving = w.object("UI_Driving");
   w.component(ui.driving, "Canvas");
@@ -170,8 +173,13 @@ Ui add_ui(SceneWriter& w, const BusParts& bus) {
   // The gear groups hold the only pedals that feed "Vertical": no key, no drive.
   const int forward = w.object("forward", d, {}, false);
   const int backword = w.object("backword", d, {}, false);
-  button(w, forward, {"AcceleratorPedal", "GO", rect({1, 1}, {-90, -120}, {120, 180}), {}, {}, "Vertical", 1.0f});
-  button(w, backword, {"ReversePedal", "REV", rect({1, 1}, {-90, -120}, {120, 180}), {}, {}, "Vertical", -1.0f});
+  const int accelerator =
+      button(w, forward, {"AcceleratorPedal", "GO", rect({1, 1}, {-90, -120}, {120, 180}), {}, {}, "Vertical", 1.0f});
+  const int reverse =
+      button(w, backword, {"ReversePedal", "REV", rect({1, 1}, {-90, -120}, {120, 180}), {}, {}, "Vertical", -1.0f});
+  add_pedal_sounds(w, bus, accelerator, reverse);
+  add_cabin_buttons(w, d, bus, cabin);
+  add_camera_buttons(w, d, rigs);
   button(w, d, {"SteerLeft", "<", rect({0, 1}, {90, -110}, {140, 140}), {}, {}, "Horizontal", -1.0f});
   button(w, d, {"SteerRight", ">", rect({0, 1}, {250, -110}, {140, 140}), {}, {}, "Horizontal", 1.0f});
   button(w, d, {"BrakePedal", "BRAKE", rect({1, 1}, {-240, -100}, {130, 130}),
@@ -221,6 +229,7 @@ Ui add_ui(SceneWriter& w, const BusParts& bus) {
 std::string write_bus_template() {
   SceneWriter w;
   const BusParts bus = add_bus(w, {});
+  add_bus_cabin(w, bus);
   add_outcome_components(w, bus, {});
   return w.dump();
 }
@@ -230,9 +239,14 @@ std::string write_level(const LevelDescription& level) {
   add_scenery(w, level);
   add_traffic_and_goal(w, level);
   const glm::vec2 d = glm::normalize(level.route[1] - level.route[0]);
-  const BusParts bus = add_bus(w, {at(level.route[0] + right_of(d) * (level.road_width / 4)), {0, heading(d), 0}});
-  const Ui ui = add_ui(w, bus);
+  const Pose start{at(level.route[0] + right_of(d) * (level.road_width / 4)), {0, heading(d), 0}};
+  const BusParts bus = add_bus(w, start);
+  const BusCabin cabin = add_bus_cabin(w, bus);
+  const CameraRigs rigs = add_camera_rigs(w, bus, start);
+  const Ui ui = add_ui(w, bus, cabin, rigs);
   add_outcome_components(w, bus, {ui.success, ui.fail, ui.driving});
+  add_selection_phase(w, bus, {ui.driving, rigs.main_rig});
+  add_outcome_buttons(w, {ui.panels, ui.success, ui.fail}, level.name[0]);
   return w.dump();
 }
 

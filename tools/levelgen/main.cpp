@@ -1,6 +1,10 @@
 // levelgen: writes the bus template and the level scenes into content/, or checks that the
-// committed files are what the descriptions give (--check).
+// committed files are what the descriptions give (--check). --node-pass applies the waypoint
+// network's editor passes to a scene file in place.
 #include "tools/levelgen/level.h"
+#include "tools/levelgen/menus.h"
+#include "tools/levelgen/node_pass.h"
+#include "tools/levelgen/traffic_scene.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +27,11 @@ std::vector<Output> everything() {
   a.route = {{0, 0}, {0, 140}, {30, 200}, {90, 230}, {200, 240}};
   a.parked = {{0, 0.6f}, {2, 0.5f}, {3, 0.7f}};
   a.seed = 1;
-  return {{"templates/bus.json", levelgen::write_bus_template()}, {"scenes/level_a.json", levelgen::write_level(a)}};
+  std::vector<Output> out{{"templates/bus.json", levelgen::write_bus_template()},
+                          {"scenes/level_a.json", levelgen::write_level(a)},
+                          {"scenes/traffic_test.json", levelgen::write_traffic_test_scene()}};
+  for (auto& [path, text] : levelgen::menu_scene_files({2})) out.push_back({path, text});
+  return out;
 }
 
 std::string read(const std::string& path) {
@@ -42,8 +50,9 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--check") check = true;
     else if (arg == "--content" && i + 1 < argc) content = argv[++i];
+    else if (arg == "--node-pass" && i + 1 < argc) return levelgen::apply_node_passes_to_file(argv[++i]) ? 0 : 1;
     else {
-      std::fprintf(stderr, "usage: levelgen [--content DIR] [--check]\n");
+      std::fprintf(stderr, "usage: levelgen [--content DIR] [--check] | levelgen --node-pass SCENE_FILE\n");
       return 2;
     }
   }
