@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   if (verbose) engine::set_console_level(engine::LogLevel::debug);
   if (options.quiet) engine::set_console_level(engine::LogLevel::error);
 
+  options.autopilot = autopilot_asked;
   if (!headless) {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 #ifdef BUSGAME_WINDOW

@@ -338,6 +338,7 @@ void World::load_now(int build_index) {
 }
 
 void World::unload_scene() {
+  unloading_ = true;
   for (SceneObject* root : roots()) destroy(*root);
   collect_destroyed();
   objects_.clear();
@@ -346,6 +347,7 @@ void World::unload_scene() {
   for (auto& s : services_) s->scene_unloaded();
   time_.reset();
   dispatch_dirty_ = true;
+  unloading_ = false;
 }
 
 void World::request_quit() {

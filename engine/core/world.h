@@ -77,6 +77,8 @@ class World {
   void set_build_index(int index) { build_index_ = index; }
   // Destroys every scene object now, ends calls and routines, resets the clock.
   void unload_scene();
+  // True while unload_scene tears the scene down (disable steps see a half-gone scene).
+  bool unloading() const { return unloading_; }
 
   void request_quit();
   bool quit_requested() const { return quit_requested_; }
@@ -132,6 +134,7 @@ class World {
   std::optional<int> pending_load_;
   int build_index_ = -1;
   bool quit_requested_ = false;
+  bool unloading_ = false;
   World* previous_current_ = nullptr;
 };
 

@@ -22,6 +22,8 @@ void Button::release() {
   if (!held_) return;
   held_ = false;
   if (!axis.empty()) world().input().release_virtual_axis(axis, static_cast<int>(object().id()));
+  // A scene being unloaded takes its buttons down with it: their targets may be gone already.
+  if (world().unloading()) return;
   call(on_release);
   if (object().live()) call(on_click);
 }

@@ -1,5 +1,6 @@
 // The window build end to end: a scene drawn into a real window under a virtual display, saved as
 // a PNG by the --screenshot path of the window runner, and checked pixel by pixel.
+#include "app/headless_runner.h"
 #include "app/window_runner.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -131,6 +132,45 @@ TEST(WindowScreenshot, DrawsTheSceneTheSkyAndTheUiScaledToTheWindow) {
   const Rgb blue = png.at(40, 335);
   EXPECT_LT(blue.r, 20) << blue;
   EXPECT_GT(blue.b, 235) << blue;
+}
+
+}  // namespace
+
+namespace {
+
+// Level A as a player sees it: the autopilot presses start, the key and the gear, drives two
+// seconds, and the chase camera shows the bus in its livery (vallvo in kallada red) mid-screen.
+TEST(WindowLevelA, ShowsTheBusInItsLiveryAfterStartingToDrive) {
+  window_test::ensure_virtual_display();
+  app::RunOptions run;
+  run.content_dir = BUSGAME_SOURCE_DIR "/content";
+  run.scene = "2";
+  run.autopilot = true;
+  engine::World world;
+  app::Driver driver(run);
+  app::start_world(world, run);
+
+  const std::string file = (std::filesystem::path(testing::TempDir()) / "level_a.png").string();
+  std::filesystem::remove(file);
+  app::WindowOptions options;
+  options.window = {"level A", 640, 360, false};
+  options.seconds = 3.0;
+  options.screenshot = file;
+  ASSERT_EQ(app::run_window(world, options, &driver), 0);
+  ASSERT_FALSE(world.find("UI_Selection")) << "the start button was pressed";
+
+  const Png png(file);
+  ASSERT_TRUE(png.loaded()) << file;
+  int red = 0, distinct = 0;
+  Rgb first = png.at(0, 0);
+  for (int y = 120; y < 260; y += 4)
+    for (int x = 240; x < 400; x += 4) {
+      const Rgb c = png.at(x, y);
+      red += c.r > 70 && c.r > 2 * c.g && c.r > 2 * c.b;
+      distinct += std::abs(c.r - first.r) + std::abs(c.g - first.g) + std::abs(c.b - first.b) > 30;
+    }
+  EXPECT_GT(red, 200) << "the red bus body fills the middle of the view";
+  EXPECT_GT(distinct, 100) << "the picture is not blank";
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ BusParts add_bus(SceneWriter& w, const Pose& pose) {
 
   bus.brake_sound = add_sound(w, bus.root, "Snd_Brake", "brake_hiss", false, true, false);
   bus.engine_sound = add_sound(w, bus.root, "Snd_Engine", "engine_idle", true, true, false);
-  bus.race_sound = add_sound(w, bus.root, "Snd_Race", "engine_throttle", true, true, false);
+  bus.race_sound = add_sound(w, bus.root, "Snd_Race", "throttle", true, true, false);
   bus.reverse_sound = add_sound(w, bus.root, "Snd_Reverse", "reverse_beeper", true, true, false);
   bus.horn = add_sound(w, bus.root, "Snd_Horn", "horn", true, false, true);
 
