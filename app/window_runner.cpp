@@ -8,6 +8,7 @@
 #include "engine/core/external_link.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/screenshot.h"
@@ -43,7 +44,10 @@ void handle_event(const SDL_Event& e, engine::World& world, engine::PointerRoute
                   bool& overlay) {
   switch (e.type) {
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay = !overlay;
+      if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
+        overlay = !overlay;
+        if (auto* physics = world.find_service<engine::PhysicsWorld>()) physics->set_debug_enabled(overlay);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches also arrive as mouse events; those are handled as fingers below.
@@ -71,6 +75,11 @@ void collect_debug_lines(engine::World& world, engine::DebugDraw& draw, const Wi
     for (const auto& c : object->components())
       if (c->alive() && c->enabled())
         engine::guarded_call(c->type_name(), "draw_debug", [&] { c->draw_debug(draw); });
+  }
+  // The physics records its contacts and wheel rays only while someone looks at them.
+  if (auto* physics = world.find_service<engine::PhysicsWorld>()) {
+    physics->set_debug_enabled(true);
+    for (const engine::DebugLine& l : physics->debug_lines()) draw.line(l.from, l.to, l.color);
   }
   if (options.debug_lines) options.debug_lines(world, draw);
 }
