@@ -28,7 +28,7 @@ using engine::World;
 constexpr float step = 0.02f;
 constexpr float gravity = 9.81f;
 
-struct CarSpec {
+struct CarDesign {
   float mass = 1200;
   glm::vec3 size{1.8f, 0.6f, 4.0f};         // the box stands on the root's origin
   std::optional<glm::vec3> center_of_mass;  // in the root's space; default the box's centre
@@ -81,27 +81,27 @@ struct Scene {
     road.triangles = {0, 2, 1, 0, 3, 2};
   }
 
-  Car car(const CarSpec& spec = {}, glm::vec3 position = {0, 0.5f, 0}, glm::quat rotation = glm::quat(1, 0, 0, 0)) {
+  Car car(const CarDesign& design = {}, glm::vec3 position = {0, 0.5f, 0}, glm::quat rotation = glm::quat(1, 0, 0, 0)) {
     world.begin_batch();
     SceneObject& root = world.create_object("car");
     root.transform().set_position_and_rotation(position, rotation);
     auto& box = root.add_component<engine::BoxCollider>();
-    box.size = spec.size;
-    box.center = {0, spec.size.y / 2, 0};
+    box.size = design.size;
+    box.center = {0, design.size.y / 2, 0};
     auto& body = root.add_component<RigidBody>();
-    body.mass = spec.mass;
+    body.mass = design.mass;
     Car made{&root, &body, {}};
-    for (glm::vec3 at : spec.wheels) {
+    for (glm::vec3 at : design.wheels) {
       SceneObject& child = world.create_object("wheel", &root);
       child.transform().set_local_position(at);
       auto& wheel = child.add_component<WheelCollider>();
-      wheel.radius = spec.radius;
-      wheel.mass = spec.wheel_mass;
-      wheel.suspension_spring = spec.spring;
+      wheel.radius = design.radius;
+      wheel.mass = design.wheel_mass;
+      wheel.suspension_spring = design.spring;
       made.wheels.push_back(&wheel);
     }
     world.end_batch();
-    if (spec.center_of_mass) body.set_center_of_mass(*spec.center_of_mass);
+    if (design.center_of_mass) body.set_center_of_mass(*design.center_of_mass);
     return made;
   }
 
@@ -348,17 +348,17 @@ TEST(PhysicsWheel, LowerFrictionGripsLess) {
 }
 
 // An 11 t bus body, 12 m × 3 m × 2.5 m, six wheels, centre of mass low.
-CarSpec bus() {
-  CarSpec spec;
-  spec.mass = 11000;
-  spec.size = {2.5f, 3.0f, 12.0f};
-  spec.center_of_mass = glm::vec3(0, 0.9f, 0);
-  spec.wheels = {{-1.1f, 0.3f, 4.2f}, {1.1f, 0.3f, 4.2f},   {-1.1f, 0.3f, -2.8f},
+CarDesign bus() {
+  CarDesign design;
+  design.mass = 11000;
+  design.size = {2.5f, 3.0f, 12.0f};
+  design.center_of_mass = glm::vec3(0, 0.9f, 0);
+  design.wheels = {{-1.1f, 0.3f, 4.2f}, {1.1f, 0.3f, 4.2f},   {-1.1f, 0.3f, -2.8f},
                  {1.1f, 0.3f, -2.8f}, {-1.1f, 0.3f, -4.2f}, {1.1f, 0.3f, -4.2f}};
-  spec.radius = 0.5f;
-  spec.wheel_mass = 100;
-  spec.spring = {250000, 20000, 0.5f};
-  return spec;
+  design.radius = 0.5f;
+  design.wheel_mass = 100;
+  design.spring = {250000, 20000, 0.5f};
+  return design;
 }
 
 TEST(PhysicsWheel, BusRestsWithoutJitter) {
