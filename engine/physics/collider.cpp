@@ -33,6 +33,7 @@ Collider::~Collider() {
 }
 
 RigidBody* Collider::attached_rigidbody() const {
+  if (moves_by_itself()) return nullptr;
   for (const SceneObject* o = &object(); o; o = o->parent())
     if (RigidBody* body = o->get_component<RigidBody>(); body && body->enabled()) return body;
   return nullptr;

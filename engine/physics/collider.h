@@ -30,7 +30,8 @@ class Collider : public Component {
   Collider();
   ~Collider() override;
 
-  // The enabled body on this object or its nearest ancestor; null for a static collider.
+  // The enabled body on this object or its nearest ancestor; null for a static collider and for a
+  // collider that moves by itself (the character controller).
   RigidBody* attached_rigidbody() const;
   // The Bullet shape as last built; null while the collider is out of the world or shapeless.
   const btCollisionShape* bullet_shape() const { return shape_.get(); }
@@ -49,6 +50,10 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+
+  // A collider that moves by itself, as a kinematic body would (the character controller): it
+  // joins no body and pairs with triggers and dynamic bodies.
+  virtual bool moves_by_itself() const { return false; }
 
   // Bookkeeping of the physics world.
   PhysicsWorld* physics_ = nullptr;  // set while in the world

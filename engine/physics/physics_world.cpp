@@ -76,16 +76,17 @@ PhysicsWorld::Participant PhysicsWorld::participant(const btCollisionObject& obj
   if (const btRigidBody* body = btRigidBody::upcast(&object)) {
     const btCollisionShape* shape = body->getCollisionShape();
     auto* only = shape->isCompound() ? nullptr : static_cast<Collider*>(shape->getUserPointer());
-    return {static_cast<RigidBody*>(body->getUserPointer()), only, false};
+    return {static_cast<RigidBody*>(body->getUserPointer()), only, false, false};
   }
   auto* collider = static_cast<Collider*>(object.getUserPointer());
-  return {collider->body_, collider, collider->built_trigger_};
+  return {collider->body_, collider, collider->built_trigger_, collider->moves_by_itself()};
 }
 
 bool PhysicsWorld::pair_allowed(const btCollisionObject& a, const btCollisionObject& b) const {
   Participant pa = participant(a), pb = participant(b);
-  if (!pa.body && !pb.body) return false;  // two static colliders
-  if (pa.body == pb.body) return false;    // parts of one body
+  auto moving = [](const Participant& p) { return p.body || p.moves_by_itself; };
+  if (!moving(pa) && !moving(pb)) return false;  // two static colliders
+  if (pa.body && pa.body == pb.body) return false;  // parts of one body
   if ((pa.body && !pa.body->built_detect_) || (pb.body && !pb.body->built_detect_)) return false;
   auto dynamic = [](const RigidBody* body) { return body && !body->built_kinematic_; };
   if (!pa.trigger && !pb.trigger && !dynamic(pa.body) && !dynamic(pb.body)) return false;
@@ -179,6 +180,17 @@ void PhysicsWorld::add_substep_handler(SubstepHandler* handler) {
     substep_handlers_.push_back(handler);
 }
 
+void PhysicsWorld::add_body_listener(BodyListener* listener) {
+  if (std::find(body_listeners_.begin(), body_listeners_.end(), listener) == body_listeners_.end())
+    body_listeners_.push_back(listener);
+}
+
+void PhysicsWorld::remove_body_listener(BodyListener* listener) { std::erase(body_listeners_, listener); }
+
+void PhysicsWorld::notify_body_leaving(RigidBody& b) {
+  for (BodyListener* listener : body_listeners_) listener->body_leaving(b);
+}
+
 void PhysicsWorld::remove_substep_handler(SubstepHandler* handler) {
   auto it = std::find(substep_handlers_.begin(), substep_handlers_.end(), handler);
   if (it == substep_handlers_.end()) return;
@@ -265,6 +277,7 @@ void PhysicsWorld::add_body(RigidBody& b) {
 
 void PhysicsWorld::remove_body(RigidBody& b) {
   if (b.physics_ != this) return;
+  notify_body_leaving(b);
   if (b.body_->isInWorld()) bullet_->removeRigidBody(b.body_.get());
   b.physics_ = nullptr;
   for (Collider* c : std::vector<Collider*>(b.members_)) assign_body(*c, find_body(*c));
@@ -278,6 +291,7 @@ void PhysicsWorld::remove_body(RigidBody& b) {
 }
 
 RigidBody* PhysicsWorld::find_body(const Collider& c) const {
+  if (c.moves_by_itself()) return nullptr;
   for (const SceneObject* o = &c.object(); o; o = o->parent())
     if (RigidBody* body = o->get_component<RigidBody>(); body && body->physics_ == this) return body;
   return nullptr;
@@ -312,6 +326,7 @@ void PhysicsWorld::detach_from_compound(Collider& c) {
   b->compound_->removeChildShape(c.shape_.get());
   if (b->body_->getCollisionShape() == c.shape_.get()) {
     // The body wore this shape alone: out of Bullet until its rebuild.
+    notify_body_leaving(*b);
     if (b->body_->isInWorld()) bullet_->removeRigidBody(b->body_.get());
     b->body_->setCollisionShape(b->compound_.get());
   }
@@ -422,7 +437,14 @@ void PhysicsWorld::rebuild_own_object(Collider& c) {
   object->setCollisionShape(c.shape_.get());
   object->setUserPointer(&c);
   object->setFriction(surface_friction);
-  if (c.body_) {
+  if (c.moves_by_itself()) {
+    // Moved by its component between steps; awake, so that resting triggers still see it.
+    int flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (c.built_trigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object->setCollisionFlags(flags);
+    object->setActivationState(DISABLE_DEACTIVATION);
+    object->setWorldTransform(to_bt(c.pose_rotation_, c.pose_position_));
+  } else if (c.body_) {
     // A trigger that follows its body: moved before every sub-step, never sleeps.
     object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     object->setActivationState(DISABLE_DEACTIVATION);
@@ -502,6 +524,7 @@ void PhysicsWorld::refresh_body(RigidBody& b) {
 
 void PhysicsWorld::rebuild(RigidBody& b) {
   btRigidBody& body = *b.body_;
+  notify_body_leaving(b);
   if (body.isInWorld()) bullet_->removeRigidBody(&body);
   SceneObject& o = b.object();
   Transform& t = o.transform();

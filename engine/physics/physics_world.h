@@ -62,6 +62,16 @@ class PhysicsWorld : public Service {
   void add_substep_handler(SubstepHandler* handler);
   void remove_substep_handler(SubstepHandler* handler);
 
+  // Told just before a body's Bullet body leaves the Bullet world or is deleted (the body is
+  // disabled or rebuilt), so that whatever holds it, such as a joint's constraint, lets go.
+  class BodyListener {
+   public:
+    virtual ~BodyListener() = default;
+    virtual void body_leaving(RigidBody& body) = 0;
+  };
+  void add_body_listener(BodyListener* listener);
+  void remove_body_listener(BodyListener* listener);
+
   void fixed_step(float step) override;
   void scene_unloaded() override;
   // Pushes transform writes and changed collider or body settings to Bullet. Every step and every
@@ -124,6 +134,7 @@ class PhysicsWorld : public Service {
     RigidBody* body;     // the body it moves with, if any
     Collider* collider;  // null for a body's compound of solid colliders
     bool trigger;
+    bool moves_by_itself;  // a kinematic mover without a body (the character controller)
   };
   static Participant participant(const btCollisionObject& object);
   bool pair_allowed(const btCollisionObject& a, const btCollisionObject& b) const;
@@ -145,6 +156,7 @@ class PhysicsWorld : public Service {
   bool measure(Collider& c);  // true when its pose or scale changed
   bool shape_outdated(const Collider& c) const;
   void ensure_shape(Collider& c);
+  void notify_body_leaving(RigidBody& b);
   void rebuild_own_object(Collider& c);
   void drop_own_object(Collider& c);
   void place_static(Collider& c);
@@ -171,6 +183,7 @@ class PhysicsWorld : public Service {
   std::unordered_map<std::uint64_t, Collider*> by_serial_;
   std::uint64_t next_serial_ = 1;
   std::vector<SubstepHandler*> substep_handlers_;
+  std::vector<BodyListener*> body_listeners_;
   std::array<std::uint32_t, 32> layer_masks_;
   bool filters_changed_ = false;
   bool stepping_ = false;
