@@ -6,6 +6,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/ui_system.h"
+#include "traffic/traffic_lights.h"
 
 #include <glm/geometric.hpp>
 
@@ -26,6 +27,25 @@ bool live_object(engine::World& world, const std::string& name) { return world.f
 // Signed angle from a to b about world up, in degrees: positive when b is to the right of a.
 float yaw_between(glm::vec3 a, glm::vec3 b) {
   return std::atan2(a.z * b.x - a.x * b.z, a.x * b.x + a.z * b.z) * 57.29578f;
+}
+
+// The speed that stops the bus's nose at the stop line of a red light ahead in its lane, or of a
+// yellow one it can still stop for; unlimited otherwise. A light's zone object stands on the stop
+// line, facing the way its traffic drives.
+float light_speed_limit(engine::World& world, glm::vec3 position, glm::vec3 forward, float speed) {
+  constexpr float nose = 6.5f, margin = 1.5f, braking = 2.5f;
+  float limit = 1e9f;
+  for (KrTrafficLghtCtrl* light : world.find_components<KrTrafficLghtCtrl>()) {
+    const engine::Transform& zone = light->transform();
+    if (glm::dot(zone.forward(), forward) < 0.8f) continue;
+    const glm::vec3 offset = zone.position() - position;
+    if (std::abs(glm::dot(offset, zone.right())) > 2.5f) continue;
+    const float ahead = glm::dot(offset, zone.forward()) - nose;
+    if (ahead < 0.0f || ahead > 60.0f) continue;
+    const bool stop = light->red || (light->yellow && ahead > speed * speed / (2.0f * braking) + margin);
+    if (stop) limit = std::min(limit, ahead < margin ? 0.0f : std::sqrt(2.0f * braking * (ahead - margin)));
+  }
+  return limit;
 }
 
 }  // namespace
@@ -124,7 +144,8 @@ glm::vec3 Autopilot::point_ahead(glm::vec3 position, float ahead, float& remaini
 }
 
 void Autopilot::steer_and_pace(engine::World& world) {
-  if (!bus_ || !bus_->alive()) {
+  // The driving canvas goes dormant when an outcome panel shows: nothing is left to press.
+  if (!bus_ || !bus_->alive() || !live_object(world, "BrakePedal")) {
     phase_ = Phase::stopped;
     return;
   }
@@ -143,14 +164,26 @@ void Autopilot::steer_and_pace(engine::World& world) {
   float wanted = bend > 20.0f ? bend_speed : cruise_speed;
   wanted = std::min(wanted, std::max(goal_speed, std::sqrt(2.0f * 1.2f * std::max(0.0f, remaining - 6.0f))));
   if (remaining < 4.0f) wanted = 0.0f;
+  wanted = std::min(wanted, light_speed_limit(world, position, forward, speed));
+  if (wanted < 0.5f) wanted = 0.0f;
 
-  // Anything solid in the lane ahead within the stopping distance: brake.
+  // Anything solid in the lane ahead within the stopping distance: brake. The cast follows the
+  // route in short pieces, so that in a bend it looks down the bus's lane, not across the oncoming one.
   if (auto* physics = world.find_service<engine::PhysicsWorld>()) {
+    constexpr float nose = 7.5f, piece = 5.0f;
     const float reach = 6.0f + speed * speed / (2.0f * 3.0f) + 4.0f;
-    const glm::vec3 nose = position + forward * 7.5f + glm::vec3(0, 1.5f, 0);
-    if (auto hit = physics->sphere_cast(nose, 1.3f, forward, reach, engine::default_raycast_mask,
-                                        engine::TriggerInteraction::ignore))
-      if (!hit->collider || &hit->collider->object().root() != bus_) wanted = 0.0f;
+    const glm::vec3 lift(0, 1.5f, 0);
+    glm::vec3 from = position + forward * nose + lift;
+    float unused_remaining = 0.0f, unused_bend = 0.0f;
+    for (float cast = piece; cast < reach + piece && wanted > 0.0f; cast += piece) {
+      const glm::vec3 to = point_ahead(position, nose + std::min(cast, reach), unused_remaining, unused_bend) + lift;
+      const float length = glm::length(to - from);
+      if (length < 0.1f) break;
+      if (auto hit = physics->sphere_cast(from, 1.3f, (to - from) / length, length, engine::default_raycast_mask,
+                                          engine::TriggerInteraction::ignore))
+        if (!hit->collider || &hit->collider->object().root() != bus_) wanted = 0.0f;
+      from = to;
+    }
   }
 
   const bool stop = wanted <= 0.0f;

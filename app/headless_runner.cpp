@@ -11,6 +11,7 @@
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/ui_system.h"
+#include "traffic/spawning.h"
 
 #include <glm/geometric.hpp>
 
@@ -46,6 +47,19 @@ struct BusTracker {
     last = p;
     if (auto* body = bus->get_component<engine::RigidBody>())
       result.bus_max_speed_kmh = std::max(result.bus_max_speed_kmh, double(glm::length(body->velocity())) * 3.6);
+  }
+};
+
+// The spawn manager's pools: their size, and the most vehicles in traffic at once.
+struct TrafficTracker {
+  void sample(engine::World& world, RunResult& result) {
+    const KrSpawnManager* spawner = world.find_component<KrSpawnManager>();
+    if (!spawner) return;
+    const PoolCount cars = count_pool(spawner->SpawnedVeh), bikes = count_pool(spawner->SpawnedBikes);
+    result.cars_pool = cars.size;
+    result.bikes_pool = bikes.size;
+    result.cars_active_max = std::max(result.cars_active_max, cars.active);
+    result.bikes_active_max = std::max(result.bikes_active_max, bikes.active);
   }
 };
 
@@ -89,6 +103,7 @@ RunResult run_headless(engine::World& world, const RunOptions& options) {
 
   OutcomeWatch outcome;
   BusTracker tracker;
+  TrafficTracker traffic;
   const int frames = static_cast<int>(std::ceil(options.seconds / options.frame_time - 1e-9));
   double next_progress = 10.0;
   for (int i = 0; i < frames && !world.quit_requested(); ++i) {
@@ -99,6 +114,7 @@ RunResult run_headless(engine::World& world, const RunOptions& options) {
     result.frame_milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     ++result.frames;
     tracker.sample(world, result);
+    traffic.sample(world, result);
     outcome.sample(world);
     const double now = world.time().frame_clock();
     if (outcome.decided_at() && now >= *outcome.decided_at() + 1.0) break;

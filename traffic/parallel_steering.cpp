@@ -45,13 +45,22 @@ void AIBehaviour::execute(std::size_t i, glm::vec3 position) {
   if (currentspeed[i] > topspeed[i]) velocity[i] = engine::normalized(velocity[i]) * (topspeed[i] / engine::speed_factor);
 }
 
-// The cars are every traffic car of the scene, pooled (dormant) or placed by the designer, in scene
-// order; cars created later are not covered.
+// The pool in pool order, then the cars placed by the designer (dormant ones too) in scene order,
+// so that those drive as well; the pool's templates are left out, and cars created later are not
+// covered.
 void Kr_AI_Multi_thread::on_start() {
+  if (!spawnmanager) spawnmanager = world().find_component<KrSpawnManager>();
   vehicleslist.clear();
+  std::vector<engine::Ref<engine::SceneObject>> templates;
+  if (spawnmanager) {
+    vehicleslist.assign(spawnmanager->SpawnedVeh.begin(), spawnmanager->SpawnedVeh.end());
+    templates.assign(spawnmanager->vehicles.begin(), spawnmanager->vehicles.end());
+  }
   for (KrVehicleAI* car : world().find_components<KrVehicleAI>(true)) {
-    const auto listed = [&](const engine::Ref<engine::SceneObject>& entry) { return entry == &car->object(); };
-    if (std::none_of(vehicleslist.begin(), vehicleslist.end(), listed)) vehicleslist.emplace_back(&car->object());
+    const auto is_car = [&](const engine::Ref<engine::SceneObject>& entry) { return entry == &car->object(); };
+    if (std::none_of(vehicleslist.begin(), vehicleslist.end(), is_car) &&
+        std::none_of(templates.begin(), templates.end(), is_car))
+      vehicleslist.emplace_back(&car->object());
   }
 }
 

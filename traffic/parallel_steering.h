@@ -3,6 +3,7 @@
 // every traffic car are computed in one job on the worker threads instead of in each car's own
 // tick, and written back into the cars.
 #include "engine/core/component.h"
+#include "traffic/spawning.h"
 
 #include <glm/vec3.hpp>
 
@@ -37,9 +38,11 @@ struct AIBehaviour {
 class Kr_AI_Multi_thread : public engine::Component {
  public:
   COMPONENT(Kr_AI_Multi_thread)
-  // Every traffic car of the scene, dormant ones included, collected before the first frame.
+  // The cars, dormant ones included, collected before the first frame: the spawn manager's pool,
+  // then every other traffic car of the scene.
   std::vector<engine::Ref<engine::SceneObject>> vehicleslist;
-  FIELDS(vehicleslist)
+  engine::Ref<KrSpawnManager> spawnmanager;  // empty: the first one in the scene
+  FIELDS(vehicleslist, spawnmanager)
 
   void on_start() override;
   // Fill, schedule, complete, write back; the arrays live for this call only.

@@ -3,7 +3,10 @@
 #include "tools/levelgen/bus.h"
 #include "tools/levelgen/cabin.h"
 #include "tools/levelgen/cameras.h"
+#include "tools/levelgen/level_features.h"
+#include "tools/levelgen/node_pass.h"
 #include "tools/levelgen/selection.h"
+#include "tools/levelgen/traffic_spawner.h"
 #include "tools/levelgen/parts.h"
 
 #include <glm/geometric.hpp>
@@ -109,6 +112,7 @@ void add_scenery(SceneWriter& w, const LevelDescription& level) {
         const glm::vec3 size{dice.range(8, 12), dice.range(6, 22), dice.range(9, 14)};
         const glm::vec2 p = a + d * (s / length) + side * (k * (level.road_width / 2 + 6.0f + size.x / 2));
         const glm::vec4 colour = rgb(150 + int(dice.range(0, 80)), 140 + int(dice.range(0, 70)), 130 + int(dice.range(0, 60)));
+        if (!building_allowed(level, p, size, yaw)) continue;
         solid_box(w, buildings, "Building", {at(p, size.y / 2), {0, yaw, 0}}, size, {colour});
       }
     }
@@ -117,9 +121,9 @@ void add_scenery(SceneWriter& w, const LevelDescription& level) {
 
 void add_traffic_and_goal(SceneWriter& w, const LevelDescription& level) {
   const auto& r = level.route;
-  for (const ParkedCar& car : level.parked) {
+  for (const ParkedCar& car : parked_cars(level)) {
     const glm::vec2 a = r[car.segment], b = r[car.segment + 1], d = b - a;
-    const glm::vec2 p = a + d * car.along - right_of(d) * (level.road_width / 2 - 1.2f);
+    const glm::vec2 p = a + d * car.along - right_of(d) * (level.road_width / 2 + car.kerb_offset);
     const int id = solid_box(w, 0, "ParkedCar", {at(p, 0.8f), {0, heading(-d), 0}}, {1.9f, 1.5f, 4.4f},
                              {rgb(200, 200, 40)});
     w.set_tag(id, "AIVehicle");
@@ -136,7 +140,7 @@ void add_traffic_and_goal(SceneWriter& w, const LevelDescription& level) {
     w.set_tag(id, "Finish");
   }
   // The mission zone: the last 14 m of the bus's lane.
-  const glm::vec2 lane = right_of(end_dir) * (level.road_width / 4);
+  const glm::vec2 lane = right_of(end_dir) * lane_offset(level.road_width);
   const glm::vec2 goal = r.back() - end_dir * 8.0f + lane;
   const int zone = w.object("MissionZone", 0, {at(goal, 2.0f), {0, heading(end_dir), 0}});
   w.set_tag(zone, "Missionsuccess");
@@ -145,12 +149,14 @@ void add_traffic_and_goal(SceneWriter& w, const LevelDescription& level) {
   const int arrow = visual(w, marker, "Arrow", "box", {1.2f, 1.2f, 1.2f}, {rgb(40, 220, 90), {0.1f, 0.9f, 0.3f, 1}});
   w.component(marker, "BlinkingObjects", {{"blinking", SceneWriter::ref(arrow)}});
 
+  // The bus keeps to its lane as traffic does, bends rounded.
+  const std::vector<glm::vec2> line = traffic_centre_line(level);
   const int path = w.object("BusRoute");
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    glm::vec2 d = i + 1 < r.size() ? r[i + 1] - r[i] : r[i] - r[i - 1];
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    glm::vec2 d = i + 1 < line.size() ? line[i + 1] - line[i] : line[i] - line[i - 1];
     glm::vec2 side = right_of(d);
-    if (i > 0 && i + 1 < r.size()) side = glm::normalize(right_of(r[i] - r[i - 1]) + right_of(r[i + 1] - r[i]));
-    w.object("P" + std::to_string(i), path, {at(r[i] + side * (level.road_width / 4))});
+    if (i > 0 && i + 1 < line.size()) side = glm::normalize(right_of(line[i] - line[i - 1]) + right_of(line[i + 1] - line[i]));
+    w.object("P" + std::to_string(i), path, {at(line[i] + side * lane_offset(level.road_width))});
   }
 }
 
@@ -239,7 +245,7 @@ std::string write_level(const LevelDescription& level) {
   add_scenery(w, level);
   add_traffic_and_goal(w, level);
   const glm::vec2 d = glm::normalize(level.route[1] - level.route[0]);
-  const Pose start{at(level.route[0] + right_of(d) * (level.road_width / 4)), {0, heading(d), 0}};
+  const Pose start{at(level.route[0] + right_of(d) * lane_offset(level.road_width)), {0, heading(d), 0}};
   const BusParts bus = add_bus(w, start);
   const BusCabin cabin = add_bus_cabin(w, bus);
   const CameraRigs rigs = add_camera_rigs(w, bus, start);
@@ -247,6 +253,9 @@ std::string write_level(const LevelDescription& level) {
   add_outcome_components(w, bus, {ui.success, ui.fail, ui.driving});
   add_selection_phase(w, bus, {ui.driving, rigs.main_rig});
   add_outcome_buttons(w, {ui.panels, ui.success, ui.fail}, level.name[0]);
+  const std::vector<BuiltJunction> junctions = add_level_features(w, level);
+  add_level_traffic(w, level, junctions);
+  apply_node_passes(w);
   return w.dump();
 }
 

@@ -1,7 +1,11 @@
-// levelgen: writes the bus template and the level scenes into content/, or checks that the
-// committed files are what the descriptions give (--check). --node-pass applies the waypoint
+// levelgen: writes the bus template and the level scenes into content/ (each level from its
+// description in content/levels/, with its map in docs/levels/), or checks that the committed
+// files are what the descriptions give (--check). --node-pass applies the waypoint
 // network's editor passes to a scene file in place.
+#include "tools/levelgen/kit_scenes.h"
 #include "tools/levelgen/level.h"
+#include "tools/levelgen/level_description.h"
+#include "tools/levelgen/level_map.h"
 #include "tools/levelgen/menus.h"
 #include "tools/levelgen/node_pass.h"
 #include "tools/levelgen/traffic_scene.h"
@@ -9,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,17 +25,28 @@ struct Output {
   std::string text;
 };
 
-std::vector<Output> everything() {
-  using levelgen::LevelDescription;
-  LevelDescription a;
-  a.name = "A";
-  a.route = {{0, 0}, {0, 140}, {30, 200}, {90, 230}, {200, 240}};
-  a.parked = {{0, 0.6f}, {2, 0.5f}, {3, 0.7f}};
-  a.seed = 1;
+// Build index of a level: A to O are 2 to 16, P to Z 18 to 28.
+int build_index(char letter) { return letter <= 'O' ? 2 + (letter - 'A') : 18 + (letter - 'P'); }
+
+// Throws levelgen::DescriptionError for a bad or missing level description.
+std::vector<Output> everything(const std::string& content) {
   std::vector<Output> out{{"templates/bus.json", levelgen::write_bus_template()},
-                          {"scenes/level_a.json", levelgen::write_level(a)},
-                          {"scenes/traffic_test.json", levelgen::write_traffic_test_scene()}};
-  for (auto& [path, text] : levelgen::menu_scene_files({2})) out.push_back({path, text});
+                          {"scenes/traffic_test.json", levelgen::write_traffic_test_scene()},
+                          {"scenes/kit_motorcycle.json", levelgen::write_kit_motorcycle_scene()}};
+  std::set<int> built;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string lower(1, static_cast<char>(letter - 'A' + 'a'));
+    const std::string file = "levels/" + lower + ".json";
+    const levelgen::LevelDescription level = levelgen::load_level_description(content + "/" + file);
+    if (level.name != std::string(1, letter))
+      throw levelgen::DescriptionError(content + "/" + file + ": name: expected " + std::string(1, letter));
+    const std::string scene = levelgen::write_level(level);
+    out.push_back({"scenes/level_" + lower + ".json", scene});
+    // The maps live beside the other documentation, one folder above the content.
+    out.push_back({"../docs/levels/level_" + lower + ".svg", levelgen::draw_level_map(level, scene)});
+    built.insert(build_index(letter));
+  }
+  for (auto& [path, text] : levelgen::menu_scene_files(built)) out.push_back({path, text});
   return out;
 }
 
@@ -56,8 +72,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::vector<Output> outputs;
+  try {
+    outputs = everything(content);
+  } catch (const levelgen::DescriptionError& e) {
+    std::fprintf(stderr, "levelgen: %s\n", e.what());
+    return 1;
+  }
   int stale = 0;
-  for (const Output& o : everything()) {
+  for (const Output& o : outputs) {
     const std::string path = content + "/" + o.path;
     if (check) {
       if (read(path) != o.text) {

@@ -4,6 +4,7 @@
 #include "tools/levelgen/parts.h"
 #include "tools/levelgen/traffic_cars.h"
 #include "tools/levelgen/traffic_network.h"
+#include "tools/levelgen/traffic_spawner.h"
 
 #include <glm/geometric.hpp>
 
@@ -179,17 +180,19 @@ std::string write_traffic_test_scene() {
   add_lights(w);
   add_camera_and_sun(w);
 
-  // Traffic on most lanes, steered by the parallel pass; spawning around a player comes with the
-  // spawn manager.
-  w.component(w.object("TrafficSystem"), "Kr_AI_Multi_thread");
-  add_traffic_cars(w, {car_on(lanes["Loop"].forward, 2, CarKind::saloon),
-                       car_on(lanes["Loop"].forward, 22, CarKind::van),
-                       car_on(lanes["Loop"].forward, 40, CarKind::small_car),
-                       car_on(lanes["Loop"].backward, 3, CarKind::saloon),
-                       car_on(lanes["Loop"].backward, 30, CarKind::small_car),
-                       car_on(lanes["Avenue"].forward, 1, CarKind::van),
-                       car_on(lanes["Avenue"].backward, 2, CarKind::small_car),
-                       car_on(lanes["Spur"].backward, 1, CarKind::saloon)});
+  // Traffic on most lanes, and pools of cars and motorcycles in the same "AI" root spawned around
+  // an observer standing where the camera looks from, all steered by the parallel pass.
+  const int cars = add_traffic_cars(w, {car_on(lanes["Loop"].forward, 2, CarKind::saloon),
+                                        car_on(lanes["Loop"].forward, 22, CarKind::van),
+                                        car_on(lanes["Loop"].forward, 40, CarKind::small_car),
+                                        car_on(lanes["Loop"].backward, 3, CarKind::saloon),
+                                        car_on(lanes["Loop"].backward, 30, CarKind::small_car),
+                                        car_on(lanes["Avenue"].forward, 1, CarKind::van),
+                                        car_on(lanes["Avenue"].backward, 2, CarKind::small_car),
+                                        car_on(lanes["Spur"].backward, 1, CarKind::saloon)});
+  // Spawn points and pooled cars look the player up as they are created.
+  w.set_tag(w.object("Observer", 0, {{55, 0, -175}}), "Player");
+  add_traffic_system(w, {10, 10, cars});
 
   apply_node_passes(w);
   return w.dump();
