@@ -14,7 +14,7 @@
 namespace {
 
 using engine::SceneObject;
-using traffic_test::CarSpec;
+using traffic_test::CarDesign;
 using traffic_test::TrafficWorld;
 
 glm::quat yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
@@ -24,8 +24,8 @@ struct Steps : ::testing::Test {
   std::vector<KrNodeManager*> road = t.path({{0, 0, 50}, {0, 0, 100}});
 
   // A car whose frame steps the test calls itself.
-  KrVehicleAI& idle_car(const CarSpec& spec = {}, glm::vec3 at = {0, 0, 0}) {
-    return t.car(at, 0, road[0], spec, [](KrVehicleAI& ai) {
+  KrVehicleAI& idle_car(const CarDesign& design = {}, glm::vec3 at = {0, 0, 0}) {
+    return t.car(at, 0, road[0], design, [](KrVehicleAI& ai) {
       ai.set_enabled(false);
       ai.CarRb = ai.object().get_component<engine::RigidBody>();
     });

@@ -53,7 +53,7 @@ Json binding(int target, const std::string& component, const std::string& method
   return {{"target", SceneWriter::ref(target, component)}, {"method", method}};
 }
 
-struct ButtonSpec {
+struct ButtonDesign {
   std::string name, label;
   Json place;
   Json press = Json::array(), release = Json::array();
@@ -62,7 +62,7 @@ struct ButtonSpec {
   bool active = true;
 };
 
-int button(SceneWriter& w, int parent, const ButtonSpec& b) {
+int button(SceneWriter& w, int parent, const ButtonDesign& b) {
   const int id = w.object(b.name, parent, {}, b.active);
   Json fields{{"rect", b.place}, {"label", b.label}};
   if (!b.press.empty()) fields["on_press"] = b.press;

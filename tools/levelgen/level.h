@@ -26,7 +26,7 @@ struct LevelDescription {
   // From the level descriptions (level_description.h, level_features.h):
   std::string title;               // shown on the level's map
   float parked_spacing = 0.0f;     // one more parked car every so many metres; 0 for none
-  std::vector<JunctionSpec> junctions;
+  std::vector<JunctionDesign> junctions;
   std::vector<FinishObstacle> finish_obstacles;
   Environment environment;
   int traffic_cars = 10, traffic_bikes = 10;  // pool sizes of the level's traffic

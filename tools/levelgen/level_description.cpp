@@ -150,17 +150,17 @@ void read_junctions(const Reader& r, const json& j, LevelDescription& level) {
     const json& o = r.object_at(junctions[i], key);
     r.only_keys(o, key, {"at", "kind", "arm_length", "cycle"});
     if (!o.contains("at")) r.fail(key + ".at", "missing");
-    JunctionSpec spec;
+    JunctionDesign design;
     // The lights stand 22 m before the centre; the start and the goal stay out of their reach.
-    spec.at = r.number(o, "at", key + ".at", 0, 50, std::max(50.0f, length - 70));
-    spec.kind = r.word(o, "kind", key + ".kind", "cross", {"cross", "tee_right", "tee_left"});
-    spec.arm_length = r.number(o, "arm_length", key + ".arm_length", spec.arm_length, 40, 250);
-    spec.cycle = r.number(o, "cycle", key + ".cycle", spec.cycle, 10, 90);
-    if (!straight_around(level.route, spec.at, 35.0f))
+    design.at = r.number(o, "at", key + ".at", 0, 50, std::max(50.0f, length - 70));
+    design.kind = r.word(o, "kind", key + ".kind", "cross", {"cross", "tee_right", "tee_left"});
+    design.arm_length = r.number(o, "arm_length", key + ".arm_length", design.arm_length, 40, 250);
+    design.cycle = r.number(o, "cycle", key + ".cycle", design.cycle, 10, 90);
+    if (!straight_around(level.route, design.at, 35.0f))
       r.fail(key + ".at", "the route must run straight for 35 m on both sides");
-    if (!level.junctions.empty() && spec.at - level.junctions.back().at < 90.0f)
+    if (!level.junctions.empty() && design.at - level.junctions.back().at < 90.0f)
       r.fail(key + ".at", "expected at least 90 m beyond the junction before");
-    level.junctions.push_back(spec);
+    level.junctions.push_back(design);
   }
 }
 

@@ -17,7 +17,7 @@ struct ParkedCar;
 
 // A light-controlled junction on a straight stretch of the route. The crossing road runs at right
 // angles; "cross" has arms on both sides, "tee_right" and "tee_left" one arm on that side.
-struct JunctionSpec {
+struct JunctionDesign {
   float at = 0.0f;  // metres along the route to the junction's centre
   std::string kind = "cross";
   float arm_length = 80.0f;  // from the centre to each arm's end

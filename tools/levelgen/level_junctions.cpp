@@ -22,7 +22,7 @@ glm::vec3 at(glm::vec2 p, float y = 0.0f) { return {p.x, y, p.y}; }
 float heading(glm::vec2 d) { return std::atan2(d.x, d.y) * rad2deg; }
 glm::vec2 right_of(glm::vec2 d) { return glm::normalize(glm::vec2(d.y, -d.x)); }
 
-struct ApproachSpec {
+struct ApproachDesign {
   std::string name;
   glm::vec2 direction;  // of travel toward the centre
 };
@@ -31,7 +31,7 @@ struct ApproachSpec {
 // still swings its sensor toward the approach while it straightens, and must not touch the zone.
 constexpr float zone_shift = 0.6f;
 
-Approach approach(const JunctionSite& site, const ApproachSpec& a, float road_width) {
+Approach approach(const JunctionSite& site, const ApproachDesign& a, float road_width) {
   const glm::vec2 stop =
       site.centre - a.direction * junction_stop_line + right_of(a.direction) * (lane_offset(road_width) + zone_shift);
   return {"Light_" + a.name, at(stop), heading(a.direction)};
@@ -114,16 +114,16 @@ float junction_clearance(float road_width) { return road_width / 2 + 2; }
 std::vector<JunctionSite> junction_sites(const LevelDescription& level) {
   std::vector<JunctionSite> sites;
   for (std::size_t k = 0; k < level.junctions.size(); ++k) {
-    const JunctionSpec& spec = level.junctions[k];
-    const RoutePoint p = point_along(level.route, spec.at);
+    const JunctionDesign& design = level.junctions[k];
+    const RoutePoint p = point_along(level.route, design.at);
     JunctionSite site;
     site.name = "Junction_" + std::to_string(k);
     site.centre = p.position;
     site.direction = p.direction;
-    site.right_arm = spec.kind != "tee_left";
-    site.left_arm = spec.kind != "tee_right";
-    site.arm_length = spec.arm_length;
-    site.cycle = spec.cycle;
+    site.right_arm = design.kind != "tee_left";
+    site.left_arm = design.kind != "tee_right";
+    site.arm_length = design.arm_length;
+    site.cycle = design.cycle;
     sites.push_back(site);
   }
   return sites;
@@ -144,14 +144,14 @@ std::vector<BuiltJunction> add_junctions(SceneWriter& w, const LevelDescription&
     add_mesh(w, road, "box", {level.road_width, 0.02f, glm::length(b - a)}, {rgb(60, 60, 64)});
 
     const glm::vec2 r = right_of(site.direction);
-    std::vector<ApproachSpec> specs{{"Route", site.direction}, {"RouteBack", -site.direction}};
-    if (site.right_arm) specs.push_back({"RightArm", -r});
-    if (site.left_arm) specs.push_back({"LeftArm", r});
+    std::vector<ApproachDesign> approach_designs{{"Route", site.direction}, {"RouteBack", -site.direction}};
+    if (site.right_arm) approach_designs.push_back({"RightArm", -r});
+    if (site.left_arm) approach_designs.push_back({"LeftArm", r});
     std::vector<Approach> approaches;
-    for (const ApproachSpec& s : specs) approaches.push_back(approach(site, s, level.road_width));
+    for (const ApproachDesign& s : approach_designs) approaches.push_back(approach(site, s, level.road_width));
     const int markings = w.object(site.name + "_Markings");
     for (std::size_t k = 0; k < approaches.size(); ++k) {
-      const glm::vec3 across = at(right_of(specs[k].direction) * zone_shift);  // back to the lane's centre
+      const glm::vec3 across = at(right_of(approach_designs[k].direction) * zone_shift);  // back to the lane's centre
       visual(w, markings, "StopLine", "box", {lane_width, 0.02f, 0.4f}, {rgb(240, 240, 235)},
              {approaches[k].stop_line - across + glm::vec3(0, 0.03f, 0), {0, approaches[k].heading, 0}});
     }
